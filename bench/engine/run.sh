@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Engine throughput against curl on the same test server, and the engine's
+# peak memory for a 1 GiB download. Builds engine_bench when needed.
+#
+#   bench/engine/run.sh [build-dir]
+#
+# Prints each figure in MiB/s (best of three runs), the engine/curl ratios,
+# and the peak resident memory. Targets: ratio >= 0.9 both ways, peak < 64 MiB.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+build="${1:-$repo/build}"
+runs=3
+
+locked() {
+    if command -v flock >/dev/null; then flock /tmp/corvell-build.lock "$@"; else "$@"; fi
+}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    locked cmake -S "$repo" -B "$build" >/dev/null
+fi
+locked cmake --build "$build" --target engine_bench -j2 >/dev/null
+bench="$build/bench/engine/engine_bench"
+
+work="$(mktemp -d /tmp/corvell-bench-XXXXXX)"
+server_pid=""
+cleanup() {
+    exec 3>&- 2>/dev/null || true
+    if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/root"
+echo "Creating the 256 MiB test file..."
+head -c $((256 * 1024 * 1024)) /dev/urandom > "$work/big.bin"
+cp "$work/big.bin" "$work/root/big.bin"
+# The memory run needs size, not variety: a sparse 1 GiB file.
+truncate -s 1G "$work/root/huge.bin"
+
+# The server stops when its standard input closes; hold it open on fd 3.
+mkfifo "$work/stdin"
+/usr/bin/python3 "$repo/tests/support/ftp_test_server.py" --root "$work/root" \
+    < "$work/stdin" > "$work/port.txt" 2> "$work/server.log" &
+server_pid=$!
+exec 3> "$work/stdin"
+for _ in $(seq 100); do
+    grep -q '^PORT ' "$work/port.txt" 2>/dev/null && break
+    sleep 0.1
+done
+port="$(sed -n 's/^PORT //p' "$work/port.txt")"
+[ -n "$port" ] || { echo "the test server did not start"; cat "$work/server.log"; exit 1; }
+url="ftp://test:secret@127.0.0.1:$port"
+mib=256
+
+best() { sort -g | head -1; }
+
+engine_seconds() {  # download|upload from to
+    "$bench" "$1" 127.0.0.1 "$port" test secret "$2" "$3" | sed -n 's/.* seconds=\([0-9.]*\).*/\1/p'
+}
+
+echo "Server on port $port; $runs runs each, best time kept."
+engine_down=$(for _ in $(seq $runs); do engine_seconds download /big.bin /dev/null; done | best)
+curl_down=$(for _ in $(seq $runs); do curl -s -o /dev/null -w '%{time_total}\n' "$url/big.bin"; done | best)
+engine_up=$(for _ in $(seq $runs); do engine_seconds upload "$work/big.bin" /up_engine.bin; done | best)
+cmp -s "$work/big.bin" "$work/root/up_engine.bin" || { echo "engine upload is not byte-exact"; exit 1; }
+curl_up=$(for _ in $(seq $runs); do curl -s -T "$work/big.bin" -w '%{time_total}\n' "$url/up.bin"; done | best)
+cmp -s "$work/big.bin" "$work/root/up.bin" || { echo "curl upload is not byte-exact"; exit 1; }
+
+rate() { awk -v s="$1" -v m="$mib" 'BEGIN { printf "%.1f", m / s }'; }
+ratio() { awk -v e="$1" -v c="$2" 'BEGIN { printf "%.2f", c / e }'; }
+
+printf '%-32s %10s MiB/s\n' "engine download (1024-byte reads)" "$(rate "$engine_down")"
+printf '%-32s %10s MiB/s\n' "curl download" "$(rate "$curl_down")"
+printf '%-32s %10s MiB/s\n' "engine upload (1024-byte writes)" "$(rate "$engine_up")"
+printf '%-32s %10s MiB/s\n' "curl upload" "$(rate "$curl_up")"
+printf 'ratio engine/curl download: %s (target >= 0.90)\n' "$(ratio "$engine_down" "$curl_down")"
+printf 'ratio engine/curl upload:   %s (target >= 0.90)\n' "$(ratio "$engine_up" "$curl_up")"
+
+line="$("$bench" download 127.0.0.1 "$port" test secret /huge.bin /dev/null)"
+bytes="$(sed -n 's/.* bytes=\([0-9]*\).*/\1/p' <<<"$line")"
+peak="$(sed -n 's/.* peak_rss_kib=\([0-9]*\).*/\1/p' <<<"$line")"
+[ "$bytes" = $((1024 * 1024 * 1024)) ] || { echo "the 1 GiB download moved $bytes bytes"; exit 1; }
+awk -v k="$peak" 'BEGIN { printf "peak memory, 1 GiB download: %.1f MiB (target < 64 MiB)\n", k / 1024 }'
