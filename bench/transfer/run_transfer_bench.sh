@@ -1,0 +1,104 @@
+#!/bin/bash
+# Transfer benchmark: a 256 MiB file down and up through the Data Transfer
+# dialog (1024-byte blocks, read-outs and all) against curl on the same file
+# and the same local server, then the peak memory of a 1 GiB download through
+# the dialog. Targets: at least 0.75 x curl both ways; peak memory below 100 MiB.
+#
+# Each side runs five times, curl and the dialog taking turns, and the best run
+# counts. Two figures per direction:
+#   transfer: from opening the remote file to the server's confirmation
+#             (curl: time_total - time_pretransfer; dialog: the start button's run)
+#   process:  the whole process, start-up and logon included
+# Usage: bench/transfer/run_transfer_bench.sh [build folder]
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+build=${1:-$repo/build}
+bench=$build/bench/transfer/transfer_bench
+server_script=$repo/tests/support/ftp_test_server.py
+[ -x "$bench" ] || { echo "build the transfer_bench target first" >&2; exit 2; }
+
+work=$(mktemp -d /tmp/corvell-transfer-bench.XXXXXX)
+root=$work/root
+mkdir -p "$root" "$work/down" "$work/curl"
+
+coproc SERVER { exec /usr/bin/python3 "$server_script" --root "$root"; }
+server_pid=$SERVER_PID
+cleanup() {
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+read -r word port <&"${SERVER[0]}"
+[ "$word" = PORT ] || { echo "server did not start" >&2; exit 1; }
+url=ftp://test:secret@127.0.0.1:$port
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_CONFIG_HOME=$work/config
+size=$((256 * 1024 * 1024))
+head -c "$size" /dev/urandom > "$root/big.bin"
+cp "$root/big.bin" "$work/upload.bin"
+
+calc() { awk "BEGIN { printf \"%.3f\", $1 }"; }
+now() { date +%s.%N; }
+min() { if [ -z "$1" ] || awk "BEGIN { exit !($2 < $1) }"; then echo "$2"; else echo "$1"; fi; }
+mibs() { calc "$1 / 1048576 / $2"; }
+
+# One round of each side; sets curl_transfer, curl_process, ours_transfer, ours_process.
+round() {
+    local direction=$1 t0 t1 times line
+    if [ "$direction" = download ]; then
+        t0=$(now)
+        times=$(curl -s -o "$work/curl/big.bin" -w '%{time_total} %{time_pretransfer}' "$url/big.bin")
+        t1=$(now)
+    else
+        rm -f "$root/big.bin"
+        t0=$(now)
+        times=$(curl -s -T "$work/upload.bin" -w '%{time_total} %{time_pretransfer}' "$url/big.bin")
+        t1=$(now)
+    fi
+    curl_transfer=$(awk '{ printf "%.4f", $1 - $2 }' <<< "$times")
+    curl_process=$(calc "$t1 - $t0")
+
+    if [ "$direction" = download ]; then
+        t0=$(now)
+        line=$("$bench" download "$port" big.bin "$work/down" "$size" 2>/dev/null)
+        t1=$(now)
+        cmp -s "$root/big.bin" "$work/down/big.bin" || { echo "download differs" >&2; exit 1; }
+    else
+        rm -f "$root/upload.bin"
+        t0=$(now)
+        line=$("$bench" upload "$port" "$work/upload.bin" 2>/dev/null)
+        t1=$(now)
+        cmp -s "$root/upload.bin" "$work/upload.bin" || { echo "upload differs" >&2; exit 1; }
+    fi
+    ours_transfer=$(awk '{ print $4 }' <<< "$line")
+    ours_process=$(calc "$t1 - $t0")
+}
+
+measure() {
+    local direction=$1 best_ct="" best_cp="" best_ot="" best_op=""
+    for _ in 1 2 3 4 5; do
+        round "$direction"
+        best_ct=$(min "$best_ct" "$curl_transfer"); best_cp=$(min "$best_cp" "$curl_process")
+        best_ot=$(min "$best_ot" "$ours_transfer"); best_op=$(min "$best_op" "$ours_process")
+    done
+    printf '%-8s 256 MiB  transfer: curl %8s MiB/s  dialog %8s MiB/s  ratio %s (target >= 0.75)\n' \
+        "$direction" "$(mibs "$size" "$best_ct")" "$(mibs "$size" "$best_ot")" "$(calc "$best_ct / $best_ot")"
+    printf '%-8s 256 MiB  process:  curl %8s MiB/s  dialog %8s MiB/s  ratio %s\n' \
+        "$direction" "$(mibs "$size" "$best_cp")" "$(mibs "$size" "$best_op")" "$(calc "$best_cp / $best_op")"
+}
+
+curl -s -o /dev/null "$url/big.bin"  # warm the page cache and the server
+measure download
+measure upload
+
+rm -f "$root/big.bin" "$root/upload.bin" "$work/upload.bin" "$work/down/big.bin" "$work/curl/big.bin"
+gib=$((1024 * 1024 * 1024))
+head -c "$gib" /dev/zero > "$root/huge.bin"
+huge_line=$("$bench" download "$port" huge.bin "$work/down" "$gib" 2>/dev/null)
+[ "$(stat -c %s "$work/down/huge.bin")" = "$gib" ] || { echo "1 GiB download incomplete" >&2; exit 1; }
+printf 'download 1 GiB   %s MiB/s, peak memory %s MiB (target < 100 MiB)\n' \
+    "$(awk '{ print $6 }' <<< "$huge_line")" "$(calc "$(awk '{ print $9 }' <<< "$huge_line") / 1024")"
