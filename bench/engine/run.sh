@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Engine throughput against curl on the same test server, and the engine's
-# peak memory for a 1 GiB download. Builds engine_bench when needed.
+# Engine throughput against curl on the same test server, in clear and over
+# TLS, and the engine's peak memory for a 1 GiB download. Builds engine_bench
+# when needed.
 #
 #   bench/engine/run.sh [build-dir]
 #
@@ -29,9 +30,12 @@ scratch=/tmp
 [ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
 work="$(mktemp -d "$scratch/corvell-bench-XXXXXX")"
 server_pid=""
+tls_server_pid=""
 cleanup() {
     exec 3>&- 2>/dev/null || true
+    exec 4>&- 2>/dev/null || true
     if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+    if [ -n "$tls_server_pid" ]; then kill "$tls_server_pid" 2>/dev/null || true; wait "$tls_server_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -56,12 +60,32 @@ done
 port="$(sed -n 's/^PORT //p' "$work/port.txt")"
 [ -n "$port" ] || { echo "the test server did not start"; cat "$work/server.log"; exit 1; }
 url="ftp://test:secret@127.0.0.1:$port"
+
+# A second server on the same folder that requires TLS, with a certificate
+# from a test authority the engine is told to trust.
+/usr/bin/python3 "$repo/tests/support/make_test_certificates.py" "$work/certs"
+mkfifo "$work/tls_stdin"
+/usr/bin/python3 "$repo/tests/support/ftp_test_server.py" --root "$work/root" --tls-required \
+    --tls-cert "$work/certs/trusted.pem" < "$work/tls_stdin" > "$work/tls_port.txt" 2> "$work/tls_server.log" &
+tls_server_pid=$!
+exec 4> "$work/tls_stdin"
+for _ in $(seq 100); do
+    grep -q '^PORT ' "$work/tls_port.txt" 2>/dev/null && break
+    sleep 0.1
+done
+tls_port="$(sed -n 's/^PORT //p' "$work/tls_port.txt")"
+[ -n "$tls_port" ] || { echo "the TLS test server did not start"; cat "$work/tls_server.log"; exit 1; }
+tls_url="ftp://test:secret@127.0.0.1:$tls_port"
 mib=256
 
 best() { sort -g | head -1; }
 
 engine_seconds() {  # download|upload from to
     "$bench" "$1" 127.0.0.1 "$port" test secret "$2" "$3" | sed -n 's/.* seconds=\([0-9.]*\).*/\1/p'
+}
+engine_tls_seconds() {  # download|upload from to
+    "$bench" "$1" 127.0.0.1 "$tls_port" test secret "$2" "$3" "$work/certs/ca.pem" \
+        | sed -n 's/.* seconds=\([0-9.]*\).*/\1/p'
 }
 
 echo "Server on port $port; $runs runs each, alternating engine and curl, best time kept."
@@ -74,12 +98,20 @@ for _ in $(seq $runs); do
     rm -f "$work/root/up_engine.bin" "$work/root/up.bin"
     echo "engine_up $(engine_seconds upload "$work/big.bin" /up_engine.bin)" >> "$work/times"
     echo "curl_up $(curl -s -T "$work/big.bin" -w '%{time_total}' "$url/up.bin")" >> "$work/times"
+    echo "engine_tls_down $(engine_tls_seconds download /big.bin /dev/null)" >> "$work/times"
+    echo "curl_tls_down $(curl -s --ssl-reqd -k -o /dev/null -w '%{time_total}' "$tls_url/big.bin")" >> "$work/times"
+    rm -f "$work/root/up_tls_engine.bin" "$work/root/up_tls.bin"
+    echo "engine_tls_up $(engine_tls_seconds upload "$work/big.bin" /up_tls_engine.bin)" >> "$work/times"
+    echo "curl_tls_up $(curl -s --ssl-reqd -k -T "$work/big.bin" -w '%{time_total}' "$tls_url/up_tls.bin")" >> "$work/times"
 done
-cmp -s "$work/big.bin" "$work/root/up_engine.bin" || { echo "engine upload is not byte-exact"; exit 1; }
-cmp -s "$work/big.bin" "$work/root/up.bin" || { echo "curl upload is not byte-exact"; exit 1; }
+for uploaded in up_engine.bin up.bin up_tls_engine.bin up_tls.bin; do
+    cmp -s "$work/big.bin" "$work/root/$uploaded" || { echo "upload $uploaded is not byte-exact"; exit 1; }
+done
 fastest() { awk -v k="$1" '$1 == k { print $2 }' "$work/times" | best; }
 engine_down=$(fastest engine_down); curl_down=$(fastest curl_down)
 engine_up=$(fastest engine_up); curl_up=$(fastest curl_up)
+engine_tls_down=$(fastest engine_tls_down); curl_tls_down=$(fastest curl_tls_down)
+engine_tls_up=$(fastest engine_tls_up); curl_tls_up=$(fastest curl_tls_up)
 
 rate() { awk -v s="$1" -v m="$mib" 'BEGIN { printf "%.1f", m / s }'; }
 ratio() { awk -v e="$1" -v c="$2" 'BEGIN { printf "%.2f", c / e }'; }
@@ -90,6 +122,12 @@ printf '%-32s %10s MiB/s\n' "engine upload (1024-byte writes)" "$(rate "$engine_
 printf '%-32s %10s MiB/s\n' "curl upload" "$(rate "$curl_up")"
 printf 'ratio engine/curl download: %s (target >= 0.90)\n' "$(ratio "$engine_down" "$curl_down")"
 printf 'ratio engine/curl upload:   %s (target >= 0.90)\n' "$(ratio "$engine_up" "$curl_up")"
+printf '%-32s %10s MiB/s\n' "engine TLS download" "$(rate "$engine_tls_down")"
+printf '%-32s %10s MiB/s\n' "curl TLS download" "$(rate "$curl_tls_down")"
+printf '%-32s %10s MiB/s\n' "engine TLS upload" "$(rate "$engine_tls_up")"
+printf '%-32s %10s MiB/s\n' "curl TLS upload" "$(rate "$curl_tls_up")"
+printf 'ratio engine/curl TLS download: %s (target >= 0.90)\n' "$(ratio "$engine_tls_down" "$curl_tls_down")"
+printf 'ratio engine/curl TLS upload:   %s (target >= 0.90)\n' "$(ratio "$engine_tls_up" "$curl_tls_up")"
 
 line="$("$bench" download 127.0.0.1 "$port" test secret /huge.bin /dev/null)"
 bytes="$(sed -n 's/.* bytes=\([0-9]*\).*/\1/p' <<<"$line")"
