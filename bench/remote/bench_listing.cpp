@@ -1,6 +1,9 @@
 // Listing time against folder size: the time per entry must stay flat as the
 // folder grows (adding rows must not be quadratic). Exits non-zero when the
 // largest folder costs more than three times as much per entry as the smallest.
+// Then a folder of 100,000 files against the floor any client has: the raw
+// MLSD transfer of the same folder, fetched by curl from the same server
+// (target: the window within 1.2 times that).
 
 #include "main_window/form1.h"
 #include "support/recording_dialogs.h"
@@ -11,13 +14,35 @@
 #include <QElapsedTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
 namespace {
 
-// Milliseconds for one listing of a folder with `files` files and `folders` sub-folders.
-double listingMilliseconds(int files, int folders)
+// Milliseconds for curl to fetch the raw MLSD answer for "/": transfer only,
+// connection and logon left out. The best of `rounds`.
+double rawMlsdMilliseconds(const TestFtpServer& server, int rounds)
+{
+    const std::string command = "curl -s -o /dev/null -X MLSD -w '%{time_total} %{time_pretransfer}\\n' "
+                                "'ftp://test:secret@127.0.0.1:" + std::to_string(server.port()) + "/'";
+    double best = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        FILE* pipe = ::popen(command.c_str(), "r");
+        double total = 0, pretransfer = 0;
+        if (!pipe || std::fscanf(pipe, "%lf %lf", &total, &pretransfer) != 2) {
+            std::fprintf(stderr, "curl failed\n");
+            std::exit(2);
+        }
+        ::pclose(pipe);
+        best = std::min(best, (total - pretransfer) * 1000.0);
+    }
+    return best;
+}
+
+// Milliseconds for one listing of a folder with `files` files and `folders`
+// sub-folders; with `rawMs` also the raw MLSD time of the same folder.
+double listingMilliseconds(int files, int folders, double* rawMs = nullptr, int rounds = 3)
 {
     TestFtpServer server;
     for (int index = 0; index < files; ++index)
@@ -28,9 +53,9 @@ double listingMilliseconds(int files, int folders)
     Form1 window;
     logOn(window, server);
 
-    // The best of three refreshes, so server start-up noise does not count.
+    // The best of several refreshes, so server start-up noise does not count.
     double best = 1e300;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
         openFolder(window, QStringLiteral("/"));
@@ -41,6 +66,8 @@ double listingMilliseconds(int files, int folders)
                      window.ListView1->topLevelItemCount(), int(dialogs.boxes.size()));
         std::exit(2);
     }
+    if (rawMs)
+        *rawMs = rawMlsdMilliseconds(server, rounds);
     return best;
 }
 
@@ -49,6 +76,14 @@ double listingMilliseconds(int files, int folders)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // "big": only the 100,000-file folder, e.g. under a profiler.
+    if (application.arguments().contains(QStringLiteral("big"))) {
+        double rawMs = 0;
+        const double bigMs = listingMilliseconds(100000, 0, &rawMs, 5);
+        std::printf("100000 files: window %8.1f ms, raw MLSD transfer %8.1f ms\n", bigMs, rawMs);
+        std::printf("ratio listing/raw (100000 files): %.2f\n", bigMs / rawMs);
+        return 0;
+    }
     const int sizes[] = {1000, 4000, 16000};
     double perEntry[3] = {};
     for (int index = 0; index < 3; ++index) {
@@ -66,5 +101,10 @@ int main(int argc, char** argv)
                 folderMs * 1000.0 / 8000);
     const double growth = perEntry[2] / perEntry[0];
     std::printf("per-entry cost growth from smallest to largest: %.2fx\n", growth);
+
+    double rawMs = 0;
+    const double bigMs = listingMilliseconds(100000, 0, &rawMs, 5);
+    std::printf("100000 files: window %8.1f ms, raw MLSD transfer %8.1f ms\n", bigMs, rawMs);
+    std::printf("ratio listing/raw (100000 files): %.2f\n", bigMs / rawMs);
     return growth > 3.0 ? 1 : 0;
 }
