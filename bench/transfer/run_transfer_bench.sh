@@ -16,7 +16,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 build=${1:-$repo/build}
 bench=$build/bench/transfer/transfer_bench
-server_script=$repo/tests/support/ftp_test_server.py
 [ -x "$bench" ] || { echo "build the transfer_bench target first" >&2; exit 2; }
 
 # Files live in memory where possible: writing back hundreds of megabytes of
@@ -27,16 +26,9 @@ work=$(mktemp -d "$scratch/corvell-transfer-bench.XXXXXX")
 root=$work/root
 mkdir -p "$root" "$work/down" "$work/curl"
 
-coproc SERVER { exec /usr/bin/python3 "$server_script" --root "$root"; }
-server_pid=$SERVER_PID
-cleanup() {
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-read -r word port <&"${SERVER[0]}"
-[ "$word" = PORT ] || { echo "server did not start" >&2; exit 1; }
+# shellcheck source=../test_server.sh
+source "$repo/bench/test_server.sh"
+bench_start_server "$work" --root "$root"
 url=ftp://test:secret@127.0.0.1:$port
 
 export QT_QPA_PLATFORM=offscreen
