@@ -29,16 +29,6 @@ bench="$build/bench/engine/engine_bench"
 scratch=/tmp
 [ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
 work="$(mktemp -d "$scratch/corvell-bench-XXXXXX")"
-server_pid=""
-tls_server_pid=""
-cleanup() {
-    exec 3>&- 2>/dev/null || true
-    exec 4>&- 2>/dev/null || true
-    if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-    if [ -n "$tls_server_pid" ]; then kill "$tls_server_pid" 2>/dev/null || true; wait "$tls_server_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 mkdir -p "$work/root"
 echo "Creating the 256 MiB test file..."
@@ -47,35 +37,16 @@ cp "$work/big.bin" "$work/root/big.bin"
 # The memory run needs size, not variety: a sparse 1 GiB file.
 truncate -s 1G "$work/root/huge.bin"
 
-# The server stops when its standard input closes; hold it open on fd 3.
-mkfifo "$work/stdin"
-/usr/bin/python3 "$repo/tests/support/ftp_test_server.py" --root "$work/root" \
-    < "$work/stdin" > "$work/port.txt" 2> "$work/server.log" &
-server_pid=$!
-exec 3> "$work/stdin"
-for _ in $(seq 100); do
-    grep -q '^PORT ' "$work/port.txt" 2>/dev/null && break
-    sleep 0.1
-done
-port="$(sed -n 's/^PORT //p' "$work/port.txt")"
-[ -n "$port" ] || { echo "the test server did not start"; cat "$work/server.log"; exit 1; }
-url="ftp://test:secret@127.0.0.1:$port"
-
-# A second server on the same folder that requires TLS, with a certificate
-# from a test authority the engine is told to trust.
+# shellcheck source=../test_server.sh
+source "$repo/bench/test_server.sh"
+# A server on the folder that requires TLS, with a certificate from a test
+# authority the engine is told to trust; then one in clear on the same folder.
 /usr/bin/python3 "$repo/tests/support/make_test_certificates.py" "$work/certs"
-mkfifo "$work/tls_stdin"
-/usr/bin/python3 "$repo/tests/support/ftp_test_server.py" --root "$work/root" --tls-required \
-    --tls-cert "$work/certs/trusted.pem" < "$work/tls_stdin" > "$work/tls_port.txt" 2> "$work/tls_server.log" &
-tls_server_pid=$!
-exec 4> "$work/tls_stdin"
-for _ in $(seq 100); do
-    grep -q '^PORT ' "$work/tls_port.txt" 2>/dev/null && break
-    sleep 0.1
-done
-tls_port="$(sed -n 's/^PORT //p' "$work/tls_port.txt")"
-[ -n "$tls_port" ] || { echo "the TLS test server did not start"; cat "$work/tls_server.log"; exit 1; }
+bench_start_server "$work" --root "$work/root" --tls-required --tls-cert "$work/certs/trusted.pem"
+tls_port=$port
 tls_url="ftp://test:secret@127.0.0.1:$tls_port"
+bench_start_server "$work" --root "$work/root"
+url="ftp://test:secret@127.0.0.1:$port"
 mib=256
 
 best() { sort -g | head -1; }
