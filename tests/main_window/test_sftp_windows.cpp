@@ -86,6 +86,7 @@ private slots:
     void serverDyingMidDownloadKeepsTheOldLocalFile();
     void aConfigAliasWithAProtectedKeyAsksItsPassphraseOnceARun();
     void aSecondFactorIsAskedInTheServersWords();
+    void aPastedAddressFillsTheFieldsAndOpensItsFolder();
 };
 
 void SftpWindowsTest::initTestCase()
@@ -428,6 +429,35 @@ void SftpWindowsTest::aSecondFactorIsAskedInTheServersWords()
     window.PushButton3_Click();
     QVERIFY(!window.session.isConnected());
     QVERIFY2(window.lblStatus->toolTip().contains(QLatin1String("cancelled")), qPrintable(window.lblStatus->toolTip()));
+}
+
+void SftpWindowsTest::aPastedAddressFillsTheFieldsAndOpensItsFolder()
+{
+    server->makeFolder("pasted/deeper");
+    server->writeFile("pasted/deeper/here.txt", "here");
+    RecordingDialogs dialogs;
+    Form1 window;
+    InternetSetDefaultTimeout(std::chrono::milliseconds(3000));
+    InternetSetSshFolder(server->clientFolder());
+    window.txtUserName->clear();
+    window.txtPort->setText(QStringLiteral("21"));
+    window.txtPassword->setText(QStringLiteral("wrong"));
+    window.txtHostName->setText(QStringLiteral("sftp://%1:notkept@127.0.0.1:%2%3/pasted/deeper")
+                                    .arg(QString::fromStdString(server->user()))
+                                    .arg(server->port())
+                                    .arg(rootKey().chopped(1)));
+    window.PushButton3_Click();
+
+    QVERIFY2(window.session.isConnected(), qPrintable(window.lblStatus->toolTip()));
+    QCOMPARE(window.txtHostName->text(), QStringLiteral("sftp://127.0.0.1"));
+    QCOMPARE(window.txtUserName->text(), QString::fromStdString(server->user()));
+    QCOMPARE(window.txtPort->text(), QString::number(server->port()));
+    QCOMPARE(window.session.currentPath, rootKey() + QStringLiteral("pasted/deeper/"));
+    QVERIFY(listedFiles(window).contains(QStringLiteral("here.txt")));
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brannock"));
+    for (const QString& key : settings.allKeys())
+        QVERIFY2(!settings.value(key).toString().contains(QLatin1String("notkept")), qPrintable(key));
+    window.PushButton8_Click();
 }
 
 QTEST_MAIN(SftpWindowsTest)
