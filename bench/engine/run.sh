@@ -54,8 +54,6 @@ bench_start_server "$work" --root "$work/root"
 url="ftp://test:secret@127.0.0.1:$port"
 mib=256
 
-best() { sort -g | head -1; }
-
 engine_seconds() {  # download|upload from to
     "$bench" "$1" 127.0.0.1 "$port" test secret "$2" "$3" | sed -n 's/.* seconds=\([0-9.]*\).*/\1/p'
 }
@@ -83,7 +81,7 @@ done
 for uploaded in up_engine.bin up.bin up_tls_engine.bin up_tls.bin; do
     cmp -s "$work/big.bin" "$work/root/$uploaded" || { echo "upload $uploaded is not byte-exact"; exit 1; }
 done
-fastest() { awk -v k="$1" '$1 == k { print $2 }' "$work/times" | best; }
+fastest() { awk -v k="$1" '$1 == k { print $2 }' "$work/times" | bench_best; }
 engine_down=$(fastest engine_down); curl_down=$(fastest curl_down)
 engine_up=$(fastest engine_up); curl_up=$(fastest curl_up)
 engine_tls_down=$(fastest engine_tls_down); curl_tls_down=$(fastest curl_tls_down)
@@ -109,7 +107,7 @@ line="$("$bench" download 127.0.0.1 "$port" test secret /huge.bin /dev/null)"
 bytes="$(sed -n 's/.* bytes=\([0-9]*\).*/\1/p' <<<"$line")"
 peak="$(sed -n 's/.* peak_rss_kib=\([0-9]*\).*/\1/p' <<<"$line")"
 [ "$bytes" = $((1024 * 1024 * 1024)) ] || { echo "the 1 GiB download moved $bytes bytes"; exit 1; }
-awk -v k="$peak" 'BEGIN { printf "peak memory, 1 GiB download: %.1f MiB (target < 64 MiB)\n", k / 1024 }'
+printf 'peak memory, 1 GiB download: %s MiB (target < 64 MiB)\n' "$(bench_mib_of_kib "$peak")"
 
 # shellcheck source=sftp_versus_openssh.sh
 source "$here/sftp_versus_openssh.sh"
