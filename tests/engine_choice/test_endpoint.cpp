@@ -44,3 +44,42 @@ TEST(Endpoint, SchemeChoosesProtocolAndDefaultPort)
 }
 
 } // namespace
+
+namespace {
+
+struct PastedCase {
+    const char* typed;
+    std::uint16_t field;
+    const char* host;
+    std::uint16_t port;
+    const char* user;
+    const char* path;
+    bool hadPassword;
+    const char* keptField;  // what the Host field keeps
+};
+
+TEST(Endpoint, APastedAddressGivesItsUserPortAndFolderAndNeverItsPassword)
+{
+    const PastedCase cases[] = {
+        {"sftp://ann@web.example.org:2222/srv/www", 0, "web.example.org", 2222, "ann", "/srv/www", false, "sftp://web.example.org"},
+        {"ftp://bob:pa%3Ass@files.example.org:2121/pub", 21, "files.example.org", 2121, "bob", "/pub", true, "ftp://files.example.org"},
+        {"ann@web.example.org", 22, "web.example.org", 22, "ann", "", false, "web.example.org"},
+        {"sftp://ann%40corp@[::1]:2200/", 0, "::1", 2200, "ann@corp", "/", false, "sftp://[::1]"},
+        {"sftp://web/My%20Files", 0, "web", 22, "", "/My Files", false, "sftp://web"},
+        {"ftp://host:99999/", 21, "host", 21, "", "/", false, "ftp://host"},
+        {"files.example.org", 21, "files.example.org", 21, "", "", false, "files.example.org"},
+        {"::1", 21, "::1", 21, "", "", false, "::1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto endpoint = engine_choice::parseEndpoint(c.typed, c.field);
+        EXPECT_EQ(endpoint.host, c.host);
+        EXPECT_EQ(endpoint.port, c.port);
+        EXPECT_EQ(endpoint.user, c.user);
+        EXPECT_EQ(endpoint.path, c.path);
+        EXPECT_EQ(endpoint.hadPassword, c.hadPassword);
+        EXPECT_EQ(engine_choice::hostFieldOf(c.typed), c.keptField);
+    }
+}
+
+} // namespace

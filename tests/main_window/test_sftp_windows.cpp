@@ -86,6 +86,9 @@ private slots:
     void transfersAreByteExactBothWays();
     void remoteOperationsAndTheirRefusals();
     void serverDyingMidDownloadKeepsTheOldLocalFile();
+    void aConfigAliasWithAProtectedKeyAsksItsPassphraseOnceARun();
+    void aSecondFactorIsAskedInTheServersWords();
+    void aPastedAddressFillsTheFieldsAndOpensItsFolder();
     void renameOntoFileMadeAfterTheListingIsRefused();
     void folderTreeGoesUpAndComesBackByteExact();
 };
@@ -360,6 +363,105 @@ void SftpWindowsTest::serverDyingMidDownloadKeepsTheOldLocalFile()
     QCOMPARE(readLocal(local.filePath("big.bin")), QByteArray("the old file"));
     // Beside it at most the hidden part of the broken download, kept for a later try.
     QCOMPARE(QDir(local.path()).entryList(QDir::Files), QStringList{QStringLiteral("big.bin")});
+}
+
+void SftpWindowsTest::aConfigAliasWithAProtectedKeyAsksItsPassphraseOnceARun()
+{
+    const std::string folder = server->scratch() + "/aliased";
+    std::filesystem::create_directories(folder);
+    runCommand("rm -f " + folder + "/locked*; ssh-keygen -q -t ed25519 -N secret -C locked -f " + folder + "/locked");
+    std::string publicLine;
+    std::getline(std::ifstream(folder + "/locked.pub"), publicLine);
+    server->authorize(publicLine);
+    writeText(folder + "/known_hosts", server->hostKeyLine() + "\n");
+    writeText(folder + "/config", "Host web\n  HostName 127.0.0.1\n  Port " + std::to_string(server->port()) + "\n  User "
+                                      + server->user() + "\n  IdentityFile " + folder + "/locked\n");
+    RecordingDialogs dialogs;
+    dialogs.inputAnswers = {QStringLiteral("secret")};
+    Form1 window;
+    InternetSetDefaultTimeout(std::chrono::milliseconds(3000));
+    InternetSetSshFolder(folder);
+    window.txtHostName->setText(QStringLiteral("sftp://web"));
+    window.txtPort->clear();
+    window.txtUserName->clear();
+    window.txtPassword->clear();
+
+    for (int logon = 1; logon <= 2; ++logon) {
+        dialogs.clear();
+        dialogs.answerHidden.clear();
+        window.PushButton3_Click();
+        QVERIFY2(window.session.isConnected(), qPrintable(window.lblStatus->toolTip()));
+        QVERIFY2(window.lblStatus->toolTip().contains(QLatin1String("Settings from Host web")),
+                 qPrintable(window.lblStatus->toolTip()));
+        // Asked the first time only: the passphrase stays in memory for the run.
+        const QStringList asked = dialogs.texts(RecordedBox::Input);
+        QCOMPARE(asked.size(), logon == 1 ? 1 : 0);
+        if (logon == 1) {
+            QVERIFY2(asked.front().contains(QString::fromStdString(folder + "/locked")), qPrintable(asked.front()));
+            QCOMPARE(dialogs.answerHidden, QList<bool>{true});
+        }
+        window.PushButton8_Click();
+    }
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brannock"));
+    for (const QString& key : settings.allKeys())
+        QVERIFY2(!settings.value(key).toString().contains(QLatin1String("secret")), qPrintable(key));
+}
+
+void SftpWindowsTest::aSecondFactorIsAskedInTheServersWords()
+{
+    ScriptedSftpServer twoFactor({"--kbdint-second-factor"});
+    RecordingDialogs dialogs;
+    dialogs.confirmAnswers = {true};  // its host key is new
+    dialogs.inputAnswers = {QStringLiteral("123456"), QStringLiteral("corvell")};
+    Form1 window;
+    logOnSftp(window, twoFactor.port(), QStringLiteral("test"), QStringLiteral("secret"), server->emptyClientFolder());
+    QVERIFY2(window.session.isConnected(), qPrintable(window.lblStatus->toolTip()));
+    QList<RecordedBox> boxes;
+    for (const RecordedBox& box : dialogs.boxes)
+        if (box.kind == RecordedBox::Input)
+            boxes << box;
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].caption, QStringLiteral("Second factor (127.0.0.1)"));
+    QCOMPARE(boxes[0].text, QStringLiteral("Enter the code sent to your phone.\n\nVerification code: "));
+    QCOMPARE(boxes[1].text, QStringLiteral("Enter the code sent to your phone.\n\nSite: "));
+    QCOMPARE(dialogs.answerHidden, (QList<bool>{true, false}));
+    window.PushButton8_Click();
+
+    // Cancel ends the logon with a word of why.
+    dialogs.inputAnswers.clear();
+    dialogs.confirmAnswers = {true};
+    window.PushButton3_Click();
+    QVERIFY(!window.session.isConnected());
+    QVERIFY2(window.lblStatus->toolTip().contains(QLatin1String("cancelled")), qPrintable(window.lblStatus->toolTip()));
+}
+
+void SftpWindowsTest::aPastedAddressFillsTheFieldsAndOpensItsFolder()
+{
+    server->makeFolder("pasted/deeper");
+    server->writeFile("pasted/deeper/here.txt", "here");
+    RecordingDialogs dialogs;
+    Form1 window;
+    InternetSetDefaultTimeout(std::chrono::milliseconds(3000));
+    InternetSetSshFolder(server->clientFolder());
+    window.txtUserName->clear();
+    window.txtPort->setText(QStringLiteral("21"));
+    window.txtPassword->setText(QStringLiteral("wrong"));
+    window.txtHostName->setText(QStringLiteral("sftp://%1:notkept@127.0.0.1:%2%3/pasted/deeper")
+                                    .arg(QString::fromStdString(server->user()))
+                                    .arg(server->port())
+                                    .arg(rootKey().chopped(1)));
+    window.PushButton3_Click();
+
+    QVERIFY2(window.session.isConnected(), qPrintable(window.lblStatus->toolTip()));
+    QCOMPARE(window.txtHostName->text(), QStringLiteral("sftp://127.0.0.1"));
+    QCOMPARE(window.txtUserName->text(), QString::fromStdString(server->user()));
+    QCOMPARE(window.txtPort->text(), QString::number(server->port()));
+    QCOMPARE(window.session.currentPath, rootKey() + QStringLiteral("pasted/deeper/"));
+    QVERIFY(listedFiles(window).contains(QStringLiteral("here.txt")));
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brannock"));
+    for (const QString& key : settings.allKeys())
+        QVERIFY2(!settings.value(key).toString().contains(QLatin1String("notkept")), qPrintable(key));
+    window.PushButton8_Click();
 }
 
 void SftpWindowsTest::renameOntoFileMadeAfterTheListingIsRefused()
